@@ -16,12 +16,18 @@ constexpr unsigned kCameraAnswerSize = 4096;
 constexpr unsigned kCameraLogoutAnswerSize = 1024;
 
 // Opens a handle for the camera at url ("http://host/", optionally
-// "http://user:password@host/"). With credentials it logs in first (any failure: 18),
-// then probes the parameter interface (its status, e.g. 401, or transfer failure is
-// returned unchanged; an Exception answer 10; an empty or malformed one 9). interfaceName
-// (name or address, null or empty for none) is the local interface to send from. outId
-// is written only on success.
+// "http://user:password@host/" with user and password percent-encoded where they hold
+// ":", "@", "/", "%" or other reserved characters): CameraOpenAs with what the URL carries.
 CameraResult CameraOpen(const char* url, int* outId, const char* interfaceName);
+
+// Opens a handle for the camera at url ("http://host/", no credentials in it). With a
+// user (null or empty: none) it logs in first as user with password, which may be any
+// text (any failure: 18), then probes the parameter interface (its status, e.g. 401, or
+// transfer failure is returned unchanged; an Exception answer 10; an empty or malformed
+// one 9). interfaceName (name or address, null or empty for none) is the local interface
+// to send from. outId is written only on success. No trace line carries the credentials.
+CameraResult CameraOpenAs(const char* url, const char* user, const char* password, int* outId,
+                          const char* interfaceName);
 
 // Logs out when the handle holds a session (500 ms) and deletes the handle in every case.
 // 6 for an unknown id, else the logout's result (0 without a session).
